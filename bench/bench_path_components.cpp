@@ -24,6 +24,10 @@ const std::string urlBytes = fl::i18n::to_string(url);
 // An HTTP folder: its last segment joins the parent, whose text is parsed once more.
 const fl::ustring folderUrl = u"https://data.example.org/series/2026/results?version=3#summary";
 const std::string folderUrlBytes = fl::i18n::to_string(folderUrl);
+// Every component there is: user info, port, query and fragment besides host and path.
+const fl::ustring fullUrl =
+    u"https://analyst:s3cret@data.example.org:8443/series/2026/results.csv?version=3#summary";
+const std::string fullUrlBytes = fl::i18n::to_string(fullUrl);
 
 // One call of each side, so that the loops below and the ratios time the same work.
 void splitFileOurs() {
@@ -72,7 +76,7 @@ void BM_BoostParseUri(benchmark::State& state) {
 }
 BENCHMARK(BM_BoostParseUri);
 
-// Goals: file <= 0.1, URL <= 4.
+// Goals: file <= 0.1; each URL <= 2.
 using vexa::bench::reportRatio;
 
 void BM_RatioFileVsStdFilesystem(benchmark::State& state) {
@@ -95,5 +99,16 @@ void BM_RatioFolderUrlVsParseUri(benchmark::State& state) {
         [] { benchmark::DoNotOptimize(boost::urls::parse_uri(folderUrlBytes)); }, "parse_uri_ns");
 }
 BENCHMARK(BM_RatioFolderUrlVsParseUri)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_RatioFullUrlVsParseUri(benchmark::State& state) {
+    reportRatio(
+        state,
+        [] {
+            benchmark::DoNotOptimize(
+                core::getPathComponents(fullUrl, true, core::FileSystemType::UrlAsUnix));
+        },
+        [] { benchmark::DoNotOptimize(boost::urls::parse_uri(fullUrlBytes)); }, "parse_uri_ns");
+}
+BENCHMARK(BM_RatioFullUrlVsParseUri)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
