@@ -24,6 +24,10 @@ const std::string urlBytes = fl::i18n::to_string(url);
 // An HTTP folder: its last segment joins the parent, whose text is parsed once more.
 const fl::ustring folderUrl = u"https://data.example.org/series/2026/results?version=3#summary";
 const std::string folderUrlBytes = fl::i18n::to_string(folderUrl);
+// Every component there is: user info, port, query and fragment besides host and path.
+const fl::ustring fullUrl =
+    u"https://analyst:s3cret@data.example.org:8443/series/2026/results.csv?version=3#summary";
+const std::string fullUrlBytes = fl::i18n::to_string(fullUrl);
 
 // One call of each side, so that the loops below and the ratios time the same work.
 void splitFileOurs() {
@@ -72,7 +76,7 @@ void BM_BoostParseUri(benchmark::State& state) {
 }
 BENCHMARK(BM_BoostParseUri);
 
-// Goals: file <= 0.1, URL <= 4.
+// Goals: file <= 0.1; each URL <= 2.
 using vexa::bench::reportRatio;
 
 void BM_RatioFileVsStdFilesystem(benchmark::State& state) {
@@ -80,20 +84,26 @@ void BM_RatioFileVsStdFilesystem(benchmark::State& state) {
 }
 BENCHMARK(BM_RatioFileVsStdFilesystem)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_RatioUrlVsParseUri(benchmark::State& state) {
-    reportRatio(state, splitUrlOurs, parseUrlBare, "parse_uri_ns");
-}
-BENCHMARK(BM_RatioUrlVsParseUri)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-void BM_RatioFolderUrlVsParseUri(benchmark::State& state) {
+// getPathComponents of a URL against parse_uri of the same text: the file URL, the HTTP
+// folder URL, and the URL with every component.
+void BM_RatioUrlVsParseUri(benchmark::State& state, const fl::ustring* text,
+                           const std::string* bytes) {
     reportRatio(
         state,
-        [] {
+        [text] {
             benchmark::DoNotOptimize(
-                core::getPathComponents(folderUrl, true, core::FileSystemType::UrlAsUnix));
+                core::getPathComponents(*text, true, core::FileSystemType::UrlAsUnix));
         },
-        [] { benchmark::DoNotOptimize(boost::urls::parse_uri(folderUrlBytes)); }, "parse_uri_ns");
+        [bytes] { benchmark::DoNotOptimize(boost::urls::parse_uri(*bytes)); }, "parse_uri_ns");
 }
-BENCHMARK(BM_RatioFolderUrlVsParseUri)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RatioUrlVsParseUri, file, &url, &urlBytes)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RatioUrlVsParseUri, folder, &folderUrl, &folderUrlBytes)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RatioUrlVsParseUri, full, &fullUrl, &fullUrlBytes)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
